@@ -6,6 +6,7 @@
 #include "realengine.h"
 
 #include "cli/dbcommands.h"
+#include "tests/support/pgserver.h"
 
 #include <algorithm>
 #include <sstream>
@@ -100,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"fields", "SHOP"}, "wrong number of arguments for \"fields\""},
                       BadLine{{"aliases", "extra"}, "wrong number of arguments for \"aliases\""},
                       BadLine{{"query", "SHOP"}, "wrong number of arguments for \"query\""},
-                      BadLine{{"tables", "SHOP", "--user"}, "--user needs a value"}),
+                      BadLine{{"tables", "SHOP", "--user"}, "--user needs a value"},
+                      BadLine{{"alias", "PG"}, "wrong number of arguments for \"alias\""},
+                      BadLine{{"alias", "PG", "postgresql://h/d", "--remove"}, "wrong number of arguments"},
+                      BadLine{{"tables", "SHOP", "--remove"}, "--remove belongs to \"alias\""}),
     [](const ::testing::TestParamInfo<BadLine> &info) { return "Line" + std::to_string(info.index); });
 
 TEST_F(DbCommandsTest, EngineFailuresAreExitOneWithTheEnginesMessage)
@@ -117,6 +121,42 @@ TEST_F(DbCommandsTest, EngineFailuresAreExitOneWithTheEnginesMessage)
     const Result field = db({"fields", "SHOP", "missing.csv"});
     EXPECT_EQ(field.code, 1);
     EXPECT_EQ(std::count(field.err.begin(), field.err.end(), '\n'), 1) << field.err;
+}
+
+// Server aliases are registered with their URI and never a password;
+// against the test server (when there is one) they list and query.
+TEST_F(DbCommandsTest, ServerAliasIsAddedUsedAndRemoved)
+{
+    const Result refused = db({"alias", "PG", "postgresql://ann:secret@db.example/shop"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("the password belongs to the login"), std::string::npos) << refused.err;
+    const Result folder = db({"alias", "PG", "/srv/data"});
+    EXPECT_NE(folder.err.find("is not a server URI"), std::string::npos) << folder.err;
+
+    const quillon::test::PgServer server = quillon::test::PgServer::fromEnvironment();
+    const std::string uri = server.known() ? server.uri : "postgresql://db.example:6543/shop";
+    const Result added = db({"alias", "PG", uri});
+    EXPECT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(db({"aliases"}).out, "PG\nSHOP\n");
+    EXPECT_EQ(db({"alias", "PG", uri}).code, 1) << "an existing alias is not replaced";
+    if (server.known()) {
+        const Result wrong = db({"tables", "PG", "--user", server.user, "--password", "wrong"});
+        EXPECT_EQ(wrong.code, 1);
+        EXPECT_NE(wrong.err.find("password authentication failed for user \"" + server.user + "\""),
+                  std::string::npos)
+            << wrong.err;
+        const Result tables = db({"tables", "PG", "--user", server.user, "--password", server.password});
+        EXPECT_NE(tables.out.find("customer\nguestbook\nitems\norders\nparts\n"), std::string::npos)
+            << tables.out << tables.err;
+        const Result rows = db({"query", "PG", "SELECT custno, city FROM customer WHERE custno < 1003 ORDER BY 1",
+                                "--user", server.user, "--password", server.password});
+        EXPECT_EQ(rows.out, "custno\tcity\n1001\tBilbao\n1002\tLyon\n") << rows.err;
+    }
+    EXPECT_EQ(db({"alias", "PG", "--remove"}).code, 0);
+    EXPECT_EQ(db({"aliases"}).out, "SHOP\n");
+    const Result again = db({"alias", "--remove", "PG"});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("Unknown alias \"PG\""), std::string::npos) << again.err;
 }
 
 } // namespace
